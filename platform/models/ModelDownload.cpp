@@ -91,6 +91,7 @@ class Download {
 
     TransferEnd attempt() {
         stage_ = DownloadStage::connecting;
+        beginning_.reset();
         const TransferRequest request{model_.address, options_.proxy, part_.bytes(), part_.version(),
                                       options_.silence};
         const TransferCallbacks callbacks{
@@ -109,10 +110,8 @@ class Download {
     }
 
     void accept(const TransferAnswer& answer, const TransferRequest& request) {
-        // The page of a network that wants a sign-in first, or of a firm that doesn't let this through.
         if (answer.contentType.starts_with("text/html"))
-            throw ModelError("The server \"" + hostOf(model_.address) +
-                             "\", or something on the way to it, sent a web page instead of the model.");
+            refusePage();
         if (answer.fileBytes && *answer.fileBytes != model_.bytes)
             throw ModelError("The server \"" + hostOf(model_.address) + "\" has another file than " +
                              model_.name + ": " + std::to_string(*answer.fileBytes) + " bytes instead of " +
@@ -123,12 +122,34 @@ class Download {
              (!request.version.empty() && !answer.version.empty() && answer.version != request.version)))
             throw OtherRange();
         if (!continues)
-            part_.startAnew(answer.version);
+            beginning_ = answer.version;
         stage_ = DownloadStage::downloading;
-        meter_.restart(part_.bytes(), Clock::now());
+        meter_.restart(continues ? part_.bytes() : 0, Clock::now());
+    }
+
+    /// Of a network that wants a sign-in first, or of a firm that doesn't let this through.
+    [[noreturn]] void refusePage() const {
+        throw ModelError("The server \"" + hostOf(model_.address) +
+                         "\", or something on the way to it, sent a web page instead of the model.");
+    }
+
+    /// Gives up what has arrived earlier only for what may be a model: pages don't always say what they are.
+    void begin(std::span<const std::byte> bytes) {
+        if (!beginsLikeAModel(bytes)) {
+            const auto* text = reinterpret_cast<const char*>(bytes.data());
+            const auto first = std::find_if(text, text + bytes.size(), [](char c) { return c > ' '; });
+            if (first != text + bytes.size() && *first == '<')
+                refusePage();
+            throw ModelError("The server \"" + hostOf(model_.address) +
+                             "\" sent something else than a model.");
+        }
+        part_.startAnew(*beginning_);
+        beginning_.reset();
     }
 
     void take(std::span<const std::byte> bytes) {
+        if (beginning_)
+            begin(bytes);
         if (bytes.size() > model_.bytes - part_.bytes()) {
             part_.discard();
             throw ModelError("The server \"" + hostOf(model_.address) + "\" has another file than " +
@@ -140,8 +161,9 @@ class Download {
 
     /// Whether the next attempt may fare better.
     bool mayPass(const TransferEnd& end) {
-        constexpr int requestTimeout = 408, rangeNotSatisfiable = 416, tooManyRequests = 429;
-        if (end.pause > longestPolitePause)
+        constexpr int requestTimeout = 408, rangeNotSatisfiable = 416, tooManyRequests = 429,
+                      signInFirst = 511;
+        if (end.pause > longestPolitePause || end.status == signInFirst)
             return false;
         if (end.status == rangeNotSatisfiable && part_.bytes() > 0) {
             part_.startAnew({});
@@ -155,6 +177,9 @@ class Download {
         const std::string server = "The server \"" + hostOf(model_.address) + "\"";
         if (!end.failure.empty())
             return end.failure;
+        if (end.ofProxy && end.status != 407)
+            return "The proxy doesn't let anything through from \"" + hostOf(model_.address) + "\" (" +
+                   std::to_string(end.status) + ").";
         switch (end.status) {
             case 401:
             case 403:
@@ -164,7 +189,11 @@ class Download {
             case 410:
                 return server + " has no such file any more (" + std::to_string(end.status) + ").";
             case 407:
-                return "The proxy wants another name and password (407).";
+                return "The proxy wants a name and a password that it knows (407); they go into its address, "
+                       "as "
+                       "in http://name:password@proxy:3128.";
+            case 511:
+                return "The network wants you to sign in on a web page first (511).";
             case 200:
             case 206:
                 return server + " stopped sending before the end.";
@@ -198,6 +227,8 @@ class Download {
     PartFile part_;
     DownloadMeter meter_;
     DownloadStage stage_ = DownloadStage::connecting;
+    /// Until the first bytes of an answer from the file's beginning have come: the version of it.
+    std::optional<std::string> beginning_;
     Clock::time_point reported_;
 };
 

@@ -17,6 +17,9 @@ class DownloadWay : public DownloadFixture {
         return "http://127.0.0.1:" + std::to_string(proxy.port());
     }
 
+    const std::string wantsPassword =
+        "The proxy wants a name and a password that it knows (407); they go into its address, as in "
+        "http://name:password@proxy:3128.";
     TestServer server{[this](const Received& request, Peer& peer) { serveFile(request, peer, content); }};
     TestServer proxy{actAsProxy};
 };
@@ -67,12 +70,64 @@ TEST_F(DownloadWay, aProxyThatWantsAPasswordGetsIt) {
         peer.send(head("407 Who?", "Proxy-Authenticate: Basic realm=\"x\"\r\nContent-Length: 0\r\n"));
     });
     options.proxy = at(strict);
-    EXPECT_THAT(failure(modelAt(server.address("a.bin"))), HasSubstr("(407)"));
+    EXPECT_EQ(failure(modelAt(server.address("a.bin"))), wantsPassword);
     options.proxy = "http://name:word@127.0.0.1:" + std::to_string(strict.port());
     download(modelAt(server.address("a.bin")));
     expectWhole();
     for (const auto& request : server.received())
         EXPECT_EQ(request.header("authorization"), "");
+}
+
+TEST_F(DownloadWay, aProxyThatWantsAPasswordForATunnelGetsIt) {
+    const TlsIdentity identity;
+    trust(identity);
+    TestServer safe([&](const Received& request, Peer& peer) { serveFile(request, peer, content); },
+                    &identity);
+    TestServer strict([&](const Received& request, Peer& peer) {
+        if (request.header("proxy-authorization") == "Basic bmFtZTp3b3Jk")
+            return actAsProxy(request, peer);
+        peer.send(head("407 Who?", "Proxy-Authenticate: Basic realm=\"x\"\r\nContent-Length: 0\r\n"));
+    });
+    options.firstPause = std::chrono::hours(1);
+    options.proxy = at(strict);
+    EXPECT_EQ(failure(modelAt(safe.address("a.bin"))), wantsPassword);
+    EXPECT_EQ(strict.requests(), 1) << "asked again it would say the same";
+    options.proxy = "http://name:other@127.0.0.1:" + std::to_string(strict.port());
+    EXPECT_EQ(failure(modelAt(safe.address("a.bin"))), wantsPassword);
+    options.proxy = "http://name:word@127.0.0.1:" + std::to_string(strict.port());
+    download(modelAt(safe.address("a.bin")));
+    expectWhole();
+    for (const auto& request : safe.received())
+        EXPECT_EQ(request.header("proxy-authorization"), "") << "it is for the proxy alone";
+}
+
+TEST_F(DownloadWay, aProxyThatForbidsAServerSaysSo) {
+    TestServer strict([](const Received&, Peer& peer) {
+        peer.send(head("403 Forbidden", "Content-Type: text/html\r\nContent-Length: 12\r\n") +
+                  "<html>No<ht>");
+    });
+    options.firstPause = std::chrono::hours(1);
+    options.proxy = at(strict);
+    EXPECT_EQ(failure(modelAt("https://models.example/a.bin")),
+              "The proxy doesn't let anything through from \"models.example\" (403).");
+    EXPECT_EQ(strict.requests(), 1);
+}
+
+TEST_F(DownloadWay, aProxyThatIsBusyIsAskedAgain) {
+    const TlsIdentity identity;
+    trust(identity);
+    TestServer safe([&](const Received& request, Peer& peer) { serveFile(request, peer, content); },
+                    &identity);
+    std::atomic<bool> first = true;
+    TestServer busy([&](const Received& request, Peer& peer) {
+        if (!first.exchange(false))
+            return actAsProxy(request, peer);
+        peer.send(head("503 Busy", "Content-Length: 0\r\n"));
+    });
+    options.proxy = at(busy);
+    download(modelAt(safe.address("a.bin")));
+    expectWhole();
+    EXPECT_EQ(busy.requests(), 2);
 }
 
 TEST_F(DownloadWay, encryptedThroughAProxy) {
