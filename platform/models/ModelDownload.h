@@ -33,8 +33,10 @@ struct DownloadOptions {
     /// As in http_proxy: "http://name:password@host:3128", "socks5h://host". Empty: what the environment
     /// says with http_proxy, https_proxy, all_proxy and no_proxy.
     std::string proxy;
-    /// Attempts in a row that bring nothing new before it is given up.
+    /// Attempts in a row that bring nothing new before it is given up: a server that never answered is told
+    /// of soon; one that has sent something comes back in some minutes, as networks do.
     int fruitlessAttempts = 4;
+    int fruitlessOnceBegun = 12;
     /// Before the second attempt; doubles from there, up to 30 s.
     std::chrono::milliseconds firstPause{500};
     /// A connection that brings nothing for so long is taken for broken.
